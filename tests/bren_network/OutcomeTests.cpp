@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+
+#include "platform/Text.h"
 #include "tests/bren_network/NetworkFixture.h"
 
 namespace bren::test {
@@ -10,6 +13,9 @@ constexpr auto ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 constexpr auto tenOfHundred = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789";
 
 TEST_F(OutcomeTest, TellsWhyThereIsNoAnswer) {
+    expectWarning("failed: connection lost");
+    expectWarning("failed: time-out");
+    expectWarning("failed: other failure");
     struct Case {
         std::string name;
         RawServer::Script script;
@@ -47,6 +53,7 @@ TEST_F(OutcomeTest, TellsWhyThereIsNoAnswer) {
 }
 
 TEST_F(OutcomeTest, EndsAHandshakeThatStandsStill) {
+    expectWarning("failed: time-out");
     RawServer silent([](int socket) { RawServer::waitForClose(socket); });
     auto task = taskFor("https://127.0.0.1:" + std::to_string(silent.port()));
     task.request.timeout = 150ms;
@@ -54,6 +61,9 @@ TEST_F(OutcomeTest, EndsAHandshakeThatStandsStill) {
 }
 
 TEST_F(OutcomeTest, TellsWhatCannotBeSent) {
+    expectWarning("refused: invalid URL");
+    expectWarning("failed: cannot connect");
+    expectWarning("refused: file cannot be read");
     auto refused = "http://127.0.0.1:" + std::to_string(unusedPort());
     for (auto& [url, kind] : std::map<std::string, std::string>{{"", "invalid URL"},
                                                                 {"no url", "invalid URL"},
@@ -72,6 +82,7 @@ TEST_F(OutcomeTest, TellsWhatCannotBeSent) {
 }
 
 TEST_F(OutcomeTest, RefusesWhatWouldBreakOutOfTheHeader) {
+    expectWarning("malformed");
     auto url = "http://127.0.0.1:" + std::to_string(unusedPort());
     for (auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"X", "a\r\nEvil: secret"},
                                                                                 {"X", "a\nsecret"},
@@ -91,21 +102,63 @@ TEST_F(OutcomeTest, RefusesWhatWouldBreakOutOfTheHeader) {
 }
 
 TEST_F(OutcomeTest, TrustsTheFurtherAuthorityOnlyWhileItIsSet) {
+    expectWarning("failed: certificate of");
+    expectWarning("holds no certificate");
+    expectWarning("Cannot read file");
     SecureServer server([](const Seen&) { return Reply{200, "ok", {}}; });
     EXPECT_EQ(kindOf(ask(taskFor(server.url("/")))), "none");
     ASSERT_TRUE(manager.setFurtherAuthorityFile(""));
-    EXPECT_EQ(kindOf(ask(taskFor(server.url("/")))), "certificate not trusted");
+    auto unknown = ask(taskFor(server.url("/")));
+    EXPECT_EQ(kindOf(unknown), "certificate not trusted");
+    EXPECT_THAT(unknown.error->message, ::testing::StartsWith("certificate of an unknown authority: "));
     ASSERT_TRUE(manager.setFurtherAuthorityFile(SecureServer::authorityFile()));
     EXPECT_EQ(kindOf(ask(taskFor("https://localhost:" + std::to_string(server.port())))), "none");
     // The authority is known, but its certificate does not name this host.
-    EXPECT_EQ(kindOf(ask(taskFor("https://other.localhost:" + std::to_string(server.port())))),
-              "certificate not trusted");
+    auto another = ask(taskFor("https://other.localhost:" + std::to_string(server.port())));
+    EXPECT_EQ(kindOf(another), "certificate not trusted");
+    EXPECT_THAT(another.error->message, ::testing::StartsWith("certificate of another host: "));
     EXPECT_FALSE(manager.setFurtherAuthorityFile("/no/such/file"));
     EXPECT_FALSE(manager.setFurtherAuthorityFile("/etc/hostname"));
     EXPECT_EQ(kindOf(ask(taskFor(server.url("/")))), "none");
 }
 
+TEST_F(OutcomeTest, AnAnswerThatGrowsTooLargeEndsItsRequest) {
+    expectWarning("answer too large");
+    manager.setMaximumBodyKilobytes(64);
+    // 128 KiB of zeros, packed with gzip.
+    const std::string bomb(
+        "\037\213\010\000\000\000\000\000\002\003\355\301\061\001\000\000\000\302\240\365\117\355\141\015\240"
+        "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000"
+        "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000"
+        "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000"
+        "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000"
+        "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000"
+        "\000\000\156\315\315\350\176\000\000\002\000",
+        161);
+    auto answerWith = [](std::string header, std::string body) {
+        return [=](int socket) {
+            RawServer::readHeader(socket);
+            RawServer::write(socket, "HTTP/1.1 200 OK\r\n" + header + "Content-Length: " + std::to_string(body.size()) +
+                                         "\r\n\r\n" + body);
+        };
+    };
+    struct Case {
+        std::string header, body, kind;
+    };
+    const Case cases[] = {{"", std::string(64 * 1024, 'a'), "none"},
+                          {"", std::string(64 * 1024 + 1, 'a'), "answer too large"},
+                          {"Content-Encoding: gzip\r\n", bomb, "answer too large"}};
+    for (auto& [header, body, kind] : cases) {
+        RawServer server(answerWith(header, body));
+        auto answer = ask(taskFor(server.url("/")));
+        EXPECT_EQ(kindOf(answer), kind) << header << body.size();
+        EXPECT_EQ(answer.data.size(), kind == "none" ? body.size() : 0) << header << body.size();
+    }
+    manager.setMaximumBodyKilobytes(256 * 1024);
+}
+
 TEST_F(OutcomeTest, DoesNotRepeatWhatTheServerMayHaveDone) {
+    expectWarning("failed: connection lost");
     for (auto& [method, times] : std::map<std::string, int>{{"POST", 2}, {"GET", 3}}) {
         std::atomic<int> requests = 0;
         // Answers the first request of a connection and drops it at the second.
@@ -122,6 +175,7 @@ TEST_F(OutcomeTest, DoesNotRepeatWhatTheServerMayHaveDone) {
 }
 
 TEST_F(OutcomeTest, EndsRedirections) {
+    expectWarning("failed: other failure");
     SecureServer server([&](const Seen& seen) {
         if (seen.target == "/once") return Reply{302, "", {{"Location", "/there"}}};
         if (seen.target == "/there") return Reply{200, "there", {}};
@@ -154,6 +208,8 @@ TEST_F(OutcomeTest, KeepsAuthorizationFromOtherHosts) {
 }
 
 TEST_F(OutcomeTest, PutsNoSecretIntoLogOrMessage) {
+    expectWarning("failed: connection lost");
+    expectWarning("refused: invalid URL");
     RawServer server([](int socket) { RawServer::readHeader(socket); });
     auto task = taskFor("http://user:SECRET@127.0.0.1:" + std::to_string(server.port()) + "/p?t=SECRET", "POST");
     task.authorization = "SECRET";
